@@ -79,6 +79,8 @@ private slots:
             https://evilncvec.org/x             |                           | format
             ftp://www.ncvec.org/x               |                           | format
             HTTPS://www.ncvec.org/x             |                           | format
+            https://WWW.NCVEC.ORG/x             |                           | format
+            //NCVEC.org/y                       | https://www.ncvec.org/    | format
             https://user@www.ncvec.org/x        |                           | format
             https://user:secret@www.ncvec.org/x |                           | format
             d/x.docx                            |                           | format
